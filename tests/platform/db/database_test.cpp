@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -18,6 +19,17 @@
 
 namespace cad::db {
 namespace {
+
+// The database error `step` raises (a test failure, and an Other error without text, when none).
+Error failure(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const Error& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no database error";
+  return Error(Error::Kind::Other, "");
+}
 
 class DatabaseTest : public ::testing::TestWithParam<std::string> {
  protected:
@@ -107,16 +119,14 @@ TEST_P(DatabaseTest, RollbackDiscardsAndCommitKeeps) {
     db->exec("INSERT INTO AMOSTRA (CDAMOSTRA) VALUES (3)");
     // Leaving by an exception rolls back.
   }
-  try {
+  Error duplicate = failure([&] {
     Transaction tx(*db);
     db->exec("INSERT INTO AMOSTRA (CDAMOSTRA) VALUES (4)");
     db->exec("INSERT INTO AMOSTRA (CDAMOSTRA) VALUES (2)");  // duplicate key
     tx.commit();
-    FAIL() << "duplicate key accepted";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.kind(), Error::Kind::Unique);
-    EXPECT_EQ(std::string(e.what()).rfind("Erro no banco de dados: ", 0), 0u) << e.what();
-  }
+  });
+  EXPECT_EQ(duplicate.kind(), Error::Kind::Unique);
+  EXPECT_EQ(std::string(duplicate.what()).rfind("Erro no banco de dados: ", 0), 0u) << duplicate.what();
   EXPECT_FALSE(db->inTransaction());
   ResultSet rs = db->query("SELECT CDAMOSTRA FROM AMOSTRA ORDER BY CDAMOSTRA");
   ASSERT_EQ(rs.rows.size(), 1u);
@@ -125,25 +135,12 @@ TEST_P(DatabaseTest, RollbackDiscardsAndCommitKeeps) {
 }
 
 TEST_P(DatabaseTest, ConstraintsAndStatementErrorsAreReported) {
-  try {
-    db->exec("INSERT INTO FILHA VALUES (1, 99)");
-    FAIL() << "foreign key not enforced";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.kind(), Error::Kind::ForeignKey) << e.what();
-  }
-  try {
-    db->exec("INSERT INTO FILHA (CDFILHA, CDAMOSTRA) VALUES (1, NULL)");
-    FAIL() << "null accepted";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.kind(), Error::Kind::NotNull) << e.what();
-  }
-  try {
-    db->query("SELECT NADA FROM AMOSTRA");
-    FAIL();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.kind(), Error::Kind::Other);
-    EXPECT_NE(upperCase(e.what()).find("NADA"), std::string::npos) << e.what();
-  }
+  EXPECT_EQ(failure([&] { db->exec("INSERT INTO FILHA VALUES (1, 99)"); }).kind(), Error::Kind::ForeignKey);
+  EXPECT_EQ(failure([&] { db->exec("INSERT INTO FILHA (CDFILHA, CDAMOSTRA) VALUES (1, NULL)"); }).kind(),
+            Error::Kind::NotNull);
+  Error unknown = failure([&] { db->query("SELECT NADA FROM AMOSTRA"); });
+  EXPECT_EQ(unknown.kind(), Error::Kind::Other);
+  EXPECT_NE(upperCase(unknown.what()).find("NADA"), std::string::npos) << unknown.what();
   EXPECT_THROW(db->exec("DELETE FROM AMOSTRA; DELETE FROM FILHA"), Exception);
   // The connection stays usable after errors.
   EXPECT_EQ(db->exec("INSERT INTO AMOSTRA (CDAMOSTRA) VALUES (1)"), 1);
@@ -195,24 +192,15 @@ TEST_P(DatabaseTest, RepeatedStatementsGiveFreshResults) {
 INSTANTIATE_TEST_SUITE_P(Db, DatabaseTest, ::testing::ValuesIn(test::backends()), test::BackendName());
 
 TEST(DatabaseOpen, FailuresNameTheTargetButNotThePassword) {
-  try {
-    open("sqlite:/nonexistent-dir/x/banco.db");
-    FAIL();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.kind(), Error::Kind::Connection);
-    EXPECT_NE(
-        std::string(e.what()).find("Não foi possível abrir o banco de dados 'sqlite:/nonexistent-dir/x/banco.db': "),
-        std::string::npos)
-        << e.what();
-  }
-  try {
-    open("postgresql://cadserv:segredo@127.0.0.1:1/nada?connect_timeout=2");
-    FAIL();
-  } catch (const Error& e) {
-    std::string what = e.what();
-    EXPECT_NE(what.find("'postgresql://cadserv:***@127.0.0.1:1/nada"), std::string::npos) << what;
-    EXPECT_EQ(what.find("segredo"), std::string::npos) << what;
-  }
+  Error file = failure([] { open("sqlite:/nonexistent-dir/x/banco.db"); });
+  EXPECT_EQ(file.kind(), Error::Kind::Connection);
+  EXPECT_NE(
+      std::string(file.what()).find("Não foi possível abrir o banco de dados 'sqlite:/nonexistent-dir/x/banco.db': "),
+      std::string::npos)
+      << file.what();
+  std::string server = failure([] { open("postgresql://cadserv:segredo@127.0.0.1:1/nada?connect_timeout=2"); }).what();
+  EXPECT_NE(server.find("'postgresql://cadserv:***@127.0.0.1:1/nada"), std::string::npos) << server;
+  EXPECT_EQ(server.find("segredo"), std::string::npos) << server;
   EXPECT_THROW(open("mysql://x"), Exception);
   // A file that is not a database is refused at open.
   std::string url = test::freshDatabaseUrl("sqlite");
@@ -241,12 +229,7 @@ TEST(PostgresConnection, ADroppedConnectionFailsOneCallThenReopens) {
     // libpqxx 6.4 leaks the error result of a statement sent on a dead connection.
     __lsan::ScopedDisabler libraryLeak;
 #endif
-    try {
-      db->query("SELECT 1 AS X");
-      FAIL() << "a dead connection answered";
-    } catch (const Error& e) {
-      EXPECT_EQ(e.kind(), Error::Kind::Connection) << e.what();
-    }
+    EXPECT_EQ(failure([&] { db->query("SELECT 1 AS X"); }).kind(), Error::Kind::Connection);
   }
   // Reopened with the same URL: same search_path, so the table is still found.
   EXPECT_EQ(db->exec("INSERT INTO T VALUES (1)"), 1);
